@@ -1,0 +1,3 @@
+#include "VeskEditor.h"
+
+void VeskEditor::paintBalance (juce::Graphics&, juce::Rectangle<int>) {}

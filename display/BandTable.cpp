@@ -1,0 +1,3 @@
+#include "VeskEditor.h"
+
+void VeskEditor::paintBandTable (juce::Graphics&, juce::Rectangle<int>) {}

@@ -1,0 +1,3 @@
+#include "VeskEditor.h"
+
+void VeskEditor::paintCorrelation (juce::Graphics&, juce::Rectangle<int>, const juce::String&, int, float) {}

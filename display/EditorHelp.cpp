@@ -1,0 +1,4 @@
+#include "VeskEditor.h"
+
+juce::String VeskEditor::getTooltip() { return {}; }
+void VeskEditor::showAbout() {}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <memory>
+
+/** The display language of the whole process: below 0 not loaded yet, 1 English, 0 (or any other value) Spanish. */
+extern std::atomic<int> languageSetting;
+
+/** True when the display speaks English. Loads the choice on first use. Message thread only. */
+bool isEnglish();
+
+/** Opens the per-user settings file. Never empty; the caller owns it and releases it at once. */
+std::unique_ptr<juce::PropertiesFile> openSettings();
