@@ -24,7 +24,7 @@ class StereoAnalyser
 public:
     static constexpr uint32_t scopeCapacity = 16384;
 
-    /** The four band values of one channel, indexed by BandIndex; [total] is the unfiltered sample. */
+    /** One channel's sample split into bands, indexed by BandIndex; [total] is the unfiltered sample. */
     using BandSamples = std::array<double, numBands>;
 
     StereoAnalyser() noexcept = default;
