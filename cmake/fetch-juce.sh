@@ -56,7 +56,7 @@ apt_opts=(-o "Dir::Etc::sourcelist=$apt_dir/sources.list"
 
 apt-get "${apt_opts[@]}" -q update >&2
 
-offered="$(apt-get "${apt_opts[@]}" -q showsrc juce 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -u | tr '\n' ' ')"
+offered="$(apt-cache "${apt_opts[@]}" showsrc juce 2>/dev/null | awk '/^Version:/ { print $2 }' | sort -u | tr '\n' ' ')"
 if ! grep -qw -- "$JUCE_PACKAGE_VERSION" <<< "$offered"; then
     echo "error: the source package juce=$JUCE_PACKAGE_VERSION is no longer offered by $uri $JUCE_SUITE;" >&2
     echo "       offered: ${offered:-nothing}. Point VESK_JUCE_DIR at a JUCE $JUCE_UPSTREAM_VERSION tree instead." >&2
