@@ -66,3 +66,6 @@ private:
 
 /** Turns the emblem resource into a drawable; empty when it cannot be read. */
 std::unique_ptr<juce::Drawable> loadLogo();
+
+/** The information box that the "?" button opens: title, message and button in the current language. */
+juce::MessageBoxOptions makeAboutOptions();
