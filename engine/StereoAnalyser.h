@@ -49,9 +49,36 @@ public:
         The scope ring is left as it is. */
     void prepare (double sampleRate) noexcept;
 
-    /** Analyses one block. Non-finite samples are measured as 0. For a mono
-        input pass the same pointer twice. Does not publish readings. */
+    /** Analyses one block, with the fastest block loop this CPU runs: the
+        same results as processSamplePair for each pair in turn. Non-finite
+        samples are measured as 0. For a mono input pass the same pointer
+        twice. Does not publish readings. */
     void processBlock (const float* left, const float* right, int numSamples) noexcept;
+
+    /** The block loops the analyser carries. They give bit-identical results:
+        the lane loops run both channels' filters (and the moment sets) side by
+        side in vector registers, with every value computed by the same
+        operations in the same order as processSamplePair.
+
+        - scalar: processSamplePair for each pair; runs everywhere.
+        - sse2Lanes: SSE2 intrinsics, the x86-64 baseline (x86 only).
+        - vectorLanes: the compiler's generic vectors for the target's baseline
+          (GCC and Clang only).
+        - avx2Lanes: the same generic vectors compiled for AVX2, chosen at run
+          time when the CPU has it (GCC and Clang on x86 only).
+        - automatic: the fastest one this build and this CPU can run.
+    */
+    enum class BlockLoop { automatic, scalar, sse2Lanes, vectorLanes, avx2Lanes };
+
+    /** Whether this build on this CPU can run the given block loop. */
+    static bool canRun (BlockLoop) noexcept;
+
+    /** The loop that `automatic` stands for here. */
+    static BlockLoop fastestBlockLoop() noexcept;
+
+    /** processBlock with a chosen loop, for tests and benchmarks; a loop that
+        cannot run here falls back to the scalar one. */
+    void processBlock (BlockLoop, const float* left, const float* right, int numSamples) noexcept;
 
     /** Recomputes all ten readings and stores them: fast 0, slow 0, fast 1, ... slow 4. */
     void publishReadings() noexcept;
