@@ -425,8 +425,9 @@ TEST_F (TickTest, HistoryIndexWrapsAfterNinetyTicks)
 
 TEST_F (TickTest, RealAudioFillsTheTrailAndTheHistories)
 {
+    // The editor's own layout at its initial size: a 382 x 382 vectorscope.
     prepare (48000.0, 480);
-    setScopeSize (100, 100);
+    ASSERT_EQ (Inspector::scopeArea (ed()).getWidth(), 382);
 
     juce::AudioBuffer<float> buffer (2, 480);
     juce::MidiBuffer midi;
@@ -446,6 +447,10 @@ TEST_F (TickTest, RealAudioFillsTheTrailAndTheHistories)
 
     EXPECT_EQ (Inspector::tickPoints (ed()).size(), static_cast<size_t> (StereoAnalyser::scopeCapacity));
     EXPECT_GT (cellSum(), 0.0f);
+
+    // Left equals right: every point lies on the vertical axis, column 191.
+    EXPECT_GT (rawPixel (191, 191).getAlpha(), 0);
+    EXPECT_EQ (rawPixel (150, 191).getAlpha(), 0);
 
     const float published = analyser().fastReadings[0].load().correlation;
     EXPECT_EQ (Inspector::correlationHistory (ed())[0], published);
