@@ -205,6 +205,47 @@ namespace host
     };
 
     //==============================================================================
+    /** The host's frame around an attached view; it lends the view the host's run loop. */
+    class PlugFrame final : public IPlugFrame,
+                            public RefCounted<PlugFrame>
+    {
+    public:
+        explicit PlugFrame (HostApplication& hostIn) : hostApp (hostIn) {}
+
+        VESK_HOST_REFCOUNT (PlugFrame)
+
+        tresult PLUGIN_API queryInterface (const TUID iid, void** obj) override
+        {
+            if (sameId (iid, FUnknown_iid) || sameId (iid, IPlugFrame_iid))
+            {
+                addRef();
+                *obj = static_cast<IPlugFrame*> (this);
+                return kResultOk;
+            }
+
+            if (sameId (iid, Linux::IRunLoop_iid))
+                return hostApp.queryInterface (iid, obj);
+
+            *obj = nullptr;
+            return kNoInterface;
+        }
+
+        tresult PLUGIN_API resizeView (IPlugView* view, ViewRect* newSize) override
+        {
+            if (view == nullptr || newSize == nullptr)
+                return kInvalidArgument;
+
+            ++resizeRequests;
+            return view->onSize (newSize);
+        }
+
+        int resizeRequests = 0;
+
+    private:
+        HostApplication& hostApp;
+    };
+
+    //==============================================================================
     /** Records what the controller tells the host. */
     class ComponentHandler final : public Vst::IComponentHandler,
                                    public RefCounted<ComponentHandler>

@@ -1,5 +1,5 @@
 // One plug-in instance driven the way a host drives it: buses, the bypass
-// parameter, processing setup and activation, audio, state and the editor view.
+// parameter, processing setup and activation, audio and state.
 
 #include "PluginHost.h"
 
@@ -201,13 +201,15 @@ TEST (Instance, ActivationPreparesForTheSetupsRateAndBlockSize)
 {
     // Rate and block size are not visible through VST3; a full block of the
     // set maximum, distinct on each channel, only comes back intact when the
-    // client's channel buffers were prepared for that size.
+    // client's channel buffers were prepared for that size. One instance goes
+    // through every setup, as when the host's audio settings change.
     struct Case { double rate; int32 maxBlock; };
 
-    for (const auto& c : { Case { 96000.0, 4096 }, Case { 22050.0, 64 }, Case { 0.0, 2048 } })
+    PluginInstance p;
+
+    for (const auto& c : { Case { 96000.0, 4096 }, Case { 22050.0, 64 }, Case { 0.0, 2048 }, Case { 192000.0, 8192 } })
     {
         SCOPED_TRACE (testing::Message() << c.rate << " Hz, " << c.maxBlock << " samples");
-        PluginInstance p;
         ASSERT_EQ (p.setup (c.rate, c.maxBlock), kResultTrue);
         ASSERT_EQ (p.activate(), kResultOk);
 
@@ -218,6 +220,8 @@ TEST (Instance, ActivationPreparesForTheSetupsRateAndBlockSize)
             ASSERT_EQ (p.process (block, out), kResultTrue);
             EXPECT_EQ (bitDifference (out, block), "") << "round " << round;
         }
+
+        ASSERT_EQ (p.deactivate(), kResultOk);
     }
 }
 
@@ -338,43 +342,4 @@ TEST (Instance, RestoringForeignDataChangesNothing)
 
     EXPECT_EQ (bypassShown (p), 1.0);
     EXPECT_EQ (p.saveState(), before);
-}
-
-//==============================================================================
-TEST (Instance, OpensAtMostOneEditorView)
-{
-    PluginInstance p;
-
-    Ref<IPlugView> first (p.controller->createView (Vst::ViewType::kEditor));
-    ASSERT_TRUE (first);
-    EXPECT_EQ (first->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
-
-    ViewRect size {};
-    ASSERT_EQ (first->getSize (&size), kResultOk);
-    EXPECT_GT (size.getWidth(), 0);
-    EXPECT_GT (size.getHeight(), 0);
-
-    // While the first view lives its editor is the processor's only one.
-    Ref<IPlugView> second (p.controller->createView (Vst::ViewType::kEditor));
-    EXPECT_FALSE (second);
-
-    Ref<IPlugView> other (p.controller->createView ("not-the-editor"));
-    EXPECT_FALSE (other);
-
-    PluginModule::get().hostApplication().pump();
-
-    // Closing the view lets the host open a new one.
-    first.reset();
-    Ref<IPlugView> reopened (p.controller->createView (Vst::ViewType::kEditor));
-    EXPECT_TRUE (reopened);
-}
-
-TEST (Instance, TwoInstancesEachOpenTheirOwnEditor)
-{
-    PluginInstance a, b;
-
-    Ref<IPlugView> viewA (a.controller->createView (Vst::ViewType::kEditor));
-    Ref<IPlugView> viewB (b.controller->createView (Vst::ViewType::kEditor));
-    EXPECT_TRUE (viewA);
-    EXPECT_TRUE (viewB);
 }

@@ -230,6 +230,16 @@ namespace host
         return result;
     }
 
+    tresult PluginInstance::deactivate()
+    {
+        if (processing)
+            processing = processor->setProcessing (false) != kResultOk;
+
+        const auto result = component->setActive (false);
+        active = active && result != kResultOk;
+        return result;
+    }
+
     tresult PluginInstance::process (std::vector<std::vector<float>>& input,
                                      std::vector<std::vector<float>>& output,
                                      Vst::IParameterChanges* changes)

@@ -65,6 +65,7 @@ namespace host
         tresult setup (double sampleRate, int32 maxBlock, int32 sampleSize = Vst::kSample32);
 
         tresult activate();
+        tresult deactivate();
 
         /** Passes one block of 32-bit audio through process(); in-place when output is input. */
         tresult process (std::vector<std::vector<float>>& input,
