@@ -48,12 +48,26 @@ namespace displaytest
         return true;
     }
 
-    /** Moves the real pointer, through the framework's main mouse source, to a point given
-        in the component's own coordinates. */
+    /** Moves the real pointer to a point given in the component's own coordinates.
+
+        The move goes through the X server's test extension, as a mouse's motion would, so the
+        server sends every window the crossing and motion events a user's move gives. (A warp
+        of the pointer, which is what the framework's MouseInputSource::setScreenPosition does
+        on X11, sends none to a window once the window under the pointer has been destroyed,
+        as when the plug-in window closes under it.) Without that extension the framework's
+        main mouse source moves it. */
     inline void movePointerTo (juce::Component& component, juce::Point<int> local)
     {
-        juce::Desktop::getInstance().getMainMouseSource()
-            .setScreenPosition (component.localPointToGlobal (local).toFloat());
+        const auto screen = component.localPointToGlobal (local).toFloat();
+
+        if (xserver::canFakeInput())
+        {
+            const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screen).roundToInt();
+            xserver::fakeMotion (physical.x, physical.y);
+            return;
+        }
+
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (screen);
     }
 
     /** Presses and releases the left button where the pointer is. The click goes through

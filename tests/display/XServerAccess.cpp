@@ -24,6 +24,7 @@ namespace
         XImage* (*getImage) (Display*, Drawable, int, int, unsigned int, unsigned int, unsigned long, int) = nullptr;
         Bool (*testQueryExtension) (Display*, int*, int*, int*, int*) = nullptr;
         int (*testFakeButtonEvent) (Display*, unsigned int, Bool, unsigned long) = nullptr;
+        int (*testFakeMotionEvent) (Display*, int, int, int, unsigned long) = nullptr;
 
         Display* display = nullptr;
 
@@ -47,6 +48,7 @@ namespace
             {
                 load (xtst, testQueryExtension, "XTestQueryExtension");
                 load (xtst, testFakeButtonEvent, "XTestFakeButtonEvent");
+                load (xtst, testFakeMotionEvent, "XTestFakeMotionEvent");
             }
 
             if (openDisplay != nullptr && closeDisplay != nullptr && sync != nullptr)
@@ -81,7 +83,19 @@ bool canFakeInput()
         return false;
 
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-    return x.testQueryExtension (x.display, &eventBase, &errorBase, &major, &minor) != False;
+    return x.testFakeMotionEvent != nullptr
+        && x.testQueryExtension (x.display, &eventBase, &errorBase, &major, &minor) != False;
+}
+
+bool fakeMotion (int x, int y)
+{
+    if (! canFakeInput())
+        return false;
+
+    auto& server = api();
+    server.testFakeMotionEvent (server.display, -1, x, y, CurrentTime);
+    server.sync (server.display, False);
+    return true;
 }
 
 bool fakeButton (unsigned int button, bool press)

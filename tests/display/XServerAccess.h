@@ -1,9 +1,9 @@
 #pragma once
 
 // A second, independent connection to the X server that the display tests run on.
-// It presses the pointer's buttons through the server's XTEST extension, so a click
-// reaches the framework exactly as a user's click would, and it reads back the
-// screen for screenshots. Kept free of the framework's headers, because X11's
+// It moves the pointer and presses its buttons through the server's XTEST extension,
+// so motion and clicks reach the framework exactly as a user's mouse would send them,
+// and it reads back the screen for screenshots. Kept free of the framework's headers, because X11's
 // macros collide with names the framework uses.
 
 #include <cstdint>
@@ -13,6 +13,10 @@ namespace xserver
 {
     /** True when an X server answers and offers the XTEST extension. */
     bool canFakeInput();
+
+    /** Moves the pointer to a position on the screen, in physical pixels, as a mouse would.
+        Returns false when the event could not be sent. */
+    bool fakeMotion (int x, int y);
 
     /** Presses (true) or releases (false) the given pointer button where the pointer is now.
         Returns false when the event could not be sent. */
