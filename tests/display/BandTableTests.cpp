@@ -269,11 +269,13 @@ TEST_F (BandTableTest, WidthFigureIsRoundedToWholePercent)
 
 TEST_F (BandTableTest, BarsFollowTheFastLossAndFiguresTheSlowReadings)
 {
-    // Total loud in both sets. Lows: 3 s level exactly 30 dB under the 3 s total (figures
-    // hidden) but 300 ms level only 10 dB under (bar shown). Mids: the reverse.
-    publish (processor, Set::both, BandIndex::total, makeReading (-10.0f, 0.9f, -1.0f, 20.0f));
-    publish (processor, Set::fast, BandIndex::lows, makeReading (-20.0f, 0.5f, -6.0f, 50.0f));
-    publish (processor, Set::slow, BandIndex::lows, makeReading (-40.0f, 0.5f, -6.0f, 50.0f));
+    // The totals differ between the sets: -10 dB fast, 0 dB slow; each row is judged against
+    // its own set's total. Lows: 3 s level exactly 30 dB under the 3 s total (figures hidden),
+    // 300 ms level 28 dB under the 300 ms total (bar shown). Mids: the reverse.
+    publish (processor, Set::fast, BandIndex::total, makeReading (-10.0f, 0.9f, -1.0f, 20.0f));
+    publish (processor, Set::slow, BandIndex::total, makeReading (0.0f, 0.9f, -1.0f, 20.0f));
+    publish (processor, Set::fast, BandIndex::lows, makeReading (-38.0f, 0.5f, -6.0f, 50.0f));
+    publish (processor, Set::slow, BandIndex::lows, makeReading (-30.0f, 0.5f, -6.0f, 50.0f));
     publish (processor, Set::fast, BandIndex::mids, makeReading (-40.0f, 0.5f, -12.0f, 50.0f));
     publish (processor, Set::slow, BandIndex::mids, makeReading (-20.0f, 0.5f, -12.0f, 50.0f));
     publish (processor, Set::both, BandIndex::presence, makeReading (-15.0f, 0.5f, -20.0f, 50.0f));

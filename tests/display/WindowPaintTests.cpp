@@ -195,6 +195,20 @@ TEST_F (WindowPaintTest, HeaderWithoutEmblemOrRoomForTheSubtitle)
     EXPECT_TRUE (rec.findTexts ("STEREO AND PHASE INSPECTOR").empty());
     EXPECT_TRUE (matchesLayout (rec.findText ("MONO INPUT"), "MONO INPUT", { 70, 0, 120, 48 },
                                 juce::Justification::centredRight));
+
+    // With L = 330 the subtitle gets 82 px and ends in an ellipsis.
+    Inspector::languageButton (ed()).setBounds (330, 10, 34, 28);
+    const auto narrow = recordWindow();
+    const juce::String subtitle ("STEREO AND PHASE INSPECTOR");
+    const RecordedText* shortened = nullptr;
+
+    for (auto& t : narrow.texts)
+        if (t.origin == juce::Point<float> (118.0f, 0.0f))
+            shortened = &t;
+
+    ASSERT_NE (shortened, nullptr);
+    EXPECT_TRUE (shortened->text.endsWith (juce::String::charToString (0x2026))) << shortened->text;
+    EXPECT_TRUE (matchesLayout (shortened, subtitle, { 118, 0, 82, 48 }, juce::Justification::centredLeft));
 }
 
 TEST_F (WindowPaintTest, SmallWindowBands)
