@@ -61,6 +61,7 @@ void VeskEditor::paintBalance (juce::Graphics& g, juce::Rectangle<int> area)
         const float needle = dbToX (fast.balanceDb);
         const float centre = x + w / 2.0f;
 
+        // The bar keeps 4 px clear above and below; a track under 8 px high leaves it no height.
         g.setColour (ui::Palette::sand.withAlpha (0.35f));
         g.fillRect (juce::Rectangle<float> (std::min (needle, centre), t + 4.0f, std::abs (needle - centre),
                                            std::max (0.0f, th - 8.0f)));
