@@ -3,6 +3,7 @@
 #include "Formatting.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -25,6 +26,32 @@ namespace
         cell = static_cast<int> (position);
         return cell >= 0 && cell < size;
     }
+
+    /** The trail colour at each of the 256 alpha bytes, premultiplied as the
+        image stores it: the same pixels that setPixelColour would write for
+        accent.withAlpha (a), looked up instead of recomputed per pixel. */
+    struct TrailPixels
+    {
+        TrailPixels() noexcept
+        {
+            for (int alpha = 0; alpha < 256; ++alpha)
+                pixels[static_cast<size_t> (alpha)] = ui::Palette::accent.withAlpha (static_cast<juce::uint8> (alpha)).getPixelARGB();
+        }
+
+        /** The alpha byte of Colour::withAlpha for a cell value: 0 at or below 0,
+            255 from 1 up, otherwise a * 255 rounded to the nearest, halves to even. */
+        static int alphaOf (float cell) noexcept
+        {
+            const float a = std::min (cell, 1.0f);
+
+            if (a <= 0.0f)
+                return 0;
+
+            return a >= 1.0f ? 255 : juce::roundToInt (a * 255.0f);
+        }
+
+        std::array<juce::PixelARGB, 256> pixels;
+    };
 }
 
 void VeskEditor::timerCallback()
@@ -71,12 +98,19 @@ void VeskEditor::timerCallback()
             }
         }
 
+        static const TrailPixels trailPixels;
+
         const juce::Image::BitmapData pixels (scopeImage, juce::Image::BitmapData::writeOnly);
+        jassert (pixels.pixelFormat == juce::Image::ARGB && pixels.pixelStride == (int) sizeof (juce::PixelARGB));
         const auto* cell = scopeDensity.data();
 
         for (int y = 0; y < h; ++y)
+        {
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
+
             for (int x = 0; x < w; ++x)
-                pixels.setPixelColour (x, y, ui::Palette::accent.withAlpha (std::min (*cell++, 1.0f)));
+                pixel[x] = trailPixels.pixels[static_cast<size_t> (TrailPixels::alphaOf (*cell++))];
+        }
     }
 
     // 6. One entry per history; a band too quiet to judge never lowers the minimum.
