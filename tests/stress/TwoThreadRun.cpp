@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -220,7 +221,7 @@ TEST (TwoThreadRun, TicksAndPaintsWhileTheAudioThreadProcessesWithPreparesInBetw
 
     const std::array<juce::Point<int>, 4> sizes { { { 820, 480 }, { 640, 400 }, { 1200, 700 }, { 700, 1000 } } };
 
-    long ticks = 0, prepares = 0;
+    long ticks = 0, prepares = 0, blocks = 0;
     {
         AudioThread audio (processor);
 
@@ -258,9 +259,11 @@ TEST (TwoThreadRun, TicksAndPaintsWhileTheAudioThreadProcessesWithPreparesInBetw
             }
         }
 
-        EXPECT_GT (audio.blocksProcessed(), 0);
+        blocks = audio.blocksProcessed();
     }
 
+    std::printf ("two threads: %ld ticks and paints, %ld blocks, %ld prepares\n", ticks, blocks, prepares);
+    EXPECT_GT (blocks, 0);
     EXPECT_GT (ticks, 10);
     EXPECT_GT (prepares, 2);
     expectReadingsInRange (processor);
@@ -316,15 +319,18 @@ TEST (TwoThreadRun, TheFrameworkDrivesTheEditorInAWindowWhileAudioRuns)
     };
 
     int prepares = 0;
+    long blocks = 0;
     {
         AudioThread audio (processor);
         Schedule schedule (processor, audio, std::max (1.0, runSeconds() * 0.5));
         schedule.startTimer (40);
         juce::MessageManager::getInstance()->runDispatchLoop();
         prepares = schedule.prepares;
-        EXPECT_GT (audio.blocksProcessed(), 0);
+        blocks = audio.blocksProcessed();
     }
 
+    std::printf ("framework-driven: %ld blocks, %d prepares\n", blocks, prepares);
+    EXPECT_GT (blocks, 0);
     EXPECT_GT (prepares, 0);
     expectReadingsInRange (processor);
 
