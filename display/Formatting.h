@@ -7,7 +7,8 @@
 /** A fixed-decimal figure with the typographic minus and the language's decimal separator. */
 juce::String formatNumber (double value, int decimals);
 
-/** A figure rounded to a whole number, written like formatNumber. */
+/** A figure rounded to the nearest whole number, halves away from zero, written as
+    plain digits: an ASCII hyphen for negatives, no separator, the same in every language. */
 juce::String formatRounded (double value);
 
 /** The text shown in place of a figure that is not shown: an em dash. */
