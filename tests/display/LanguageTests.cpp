@@ -245,6 +245,59 @@ TEST_F (LanguageTest, SettingsPathThatIsAFolderFallsBackToTheLocale)
     EXPECT_FALSE (isEnglish());
 }
 
+// The framework parses XML straight from the file's bytes and can run past the end of text that
+// is not UTF-8: such files count as unreadable, the locale decides, and the file is left alone.
+TEST_F (LanguageTest, FileTheFrameworkCannotReadSafelyCountsAsUnreadable)
+{
+    const auto bytesOf = [] (const juce::String& text) { return std::string (text.toRawUTF8()); };
+    const auto englishFile = bytesOf (settingsXml ({ { "lang", "1" } }));
+
+    // A value long enough that byte 8192, where the framework's first look at the file stops,
+    // falls inside or just after a two-byte character that starts at the given byte.
+    const auto withLongValue = [] (size_t accentAt)
+    {
+        const std::string head = "<PROPERTIES><VALUE name=\"lang\" val=\"1\"/><VALUE name=\"n\" val=\"";
+        return head + std::string (accentAt - head.size(), 'x') + "\xc3\xa9\"/></PROPERTIES>";
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool readable;
+    };
+
+    const Case cases[] = {
+        { "well-formed with accents",            bytesOf (settingsXml ({ { "lang", "1" }, { "name", juce::String::fromUTF8 ("espa\xc3\xb1ol") } })), true },
+        { "a byte that is no UTF-8 in a value",  "<PROPERTIES><VALUE name=\"lang\" val=\"1\"/><VALUE name=\"n\" val=\"\xff\"/></PROPERTIES>", false },
+        { "lead byte without its followers",     bytesOf (settingsXml ({ { "lang", "1" } })) + "<!-- \xe2\x82 -->", false },
+        { "0xff inside the header",              "<?xml version=\"1.0\" encod\xff\xff\xff\xffing=\"UTF-8\"?>\n" + englishFile.substr (englishFile.find ('\n') + 1), false },
+        { "lead byte as the last byte",          englishFile + "\xf0", false },
+        { "character cut at byte 8192",          withLongValue (8191), false },
+        { "character ending at byte 8192",       withLongValue (8190), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        displaytest::resetSettingsAndLanguage();
+        ScopedLocale locale (juce::String ("es_ES.UTF-8"));
+
+        const auto file = settingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        // Readable files say English; unreadable ones leave it to the Spanish locale.
+        EXPECT_EQ (isEnglish(), c.readable);
+
+        // The file is where it was, with its bytes, and nothing was left beside it.
+        juce::MemoryBlock now;
+        ASSERT_TRUE (file.loadFileAsData (now));
+        EXPECT_TRUE (now == juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+}
+
 //==============================================================================
 TEST_F (ToggleTest, ClickSwitchesTheLanguageAndRemembersIt)
 {
@@ -299,6 +352,20 @@ TEST_F (ToggleTest, ClickReplacesAnUnreadableFileWithAWellFormedOne)
     writeSettings ("\x01\x02 not a settings file");
     languageSetting.store (-1);
     ASSERT_TRUE (isEnglish());   // English locale
+
+    click (ed());
+
+    EXPECT_FALSE (isEnglish());
+    EXPECT_EQ (readSettings(), (std::map<juce::String, juce::String> { { "lang", "0" } }));
+}
+
+TEST_F (ToggleTest, ClickReplacesAFileTheFrameworkCannotReadSafely)
+{
+    const std::string bytes = "<PROPERTIES><VALUE name=\"lang\" val=\"0\"/><VALUE name=\"n\" val=\"\xf0\"/></PROPERTIES>";
+    ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
+    languageSetting.store (-1);
+    ASSERT_TRUE (isEnglish());   // English locale: the file's "0" is not read
 
     click (ed());
 

@@ -210,7 +210,10 @@ namespace
 
         VESK_FUZZ_CHECK (std::isfinite (r.correlation) && r.correlation >= -1.0f && r.correlation <= 1.0f,
                          "%s reading %d: correlation %g", set, band, (double) r.correlation);
-        VESK_FUZZ_CHECK (std::isfinite (r.monoLossDb) && r.monoLossDb >= -60.0f && r.monoLossDb <= 0.0f,
+        // The mid power of the sum never exceeds the mean of the two channel powers, but the
+        // three are smoothed separately: for nearly identical channels their rounding can put
+        // the ratio an ulp or two above 1, a loss of some 1e-14 dB. It is shown as 0.
+        VESK_FUZZ_CHECK (std::isfinite (r.monoLossDb) && r.monoLossDb >= -60.0f && r.monoLossDb <= 1.0e-9f,
                          "%s reading %d: mono loss %g", set, band, (double) r.monoLossDb);
         VESK_FUZZ_CHECK (std::isfinite (r.widthPercent) && r.widthPercent >= 0.0f && r.widthPercent <= 200.0f,
                          "%s reading %d: width %g", set, band, (double) r.widthPercent);

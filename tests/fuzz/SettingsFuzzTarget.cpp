@@ -8,7 +8,7 @@
 //  - nothing crashes, whatever the file holds (XML, the framework's binary and compressed
 //    property formats, or garbage);
 //  - the first query answers from "lang" when the framework reads that key from the file,
-//    and from the locale otherwise;
+//    and from the locale otherwise, and leaves the file as it was;
 //  - after each click the process answers the new language, the button names it, and the
 //    file is well-formed XML that holds "lang" with the new value and every other key the
 //    framework read from the fuzzed file, with the values the framework itself gives them
@@ -198,10 +198,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     else
     {
         f.settingsFile.getParentDirectory().createDirectory();
-        VESK_FUZZ_CHECK (f.settingsFile.replaceWithData (data + 1, size - 1), "cannot write the settings file");
+        // replaceWithData deletes the file when there are no bytes; an empty file is a case too.
+        f.settingsFile.deleteFile();
+        VESK_FUZZ_CHECK (f.settingsFile.create() && (size == 1 || f.settingsFile.replaceWithData (data + 1, size - 1)),
+                         "cannot write the settings file");
     }
 
-    const auto before = readAsTheFrameworkDoes (f.settingsFile);
+    // What the display's own opener loads: the framework's reading of the file, or nothing for
+    // a file the framework cannot read safely.
+    const auto before = openSettings()->getAllProperties();
 
     // The first query of a process.
     languageSetting.store (-1);
@@ -212,6 +217,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
                      english ? "English" : "Spanish", before["lang"].toRawUTF8(), locale.name);
     VESK_FUZZ_CHECK (languageSetting.load() >= 0, "the first query left nothing loaded");
     VESK_FUZZ_CHECK (! noFile || ! f.settingsFile.exists(), "the first query created a settings file");
+    if (! noFile)
+    {
+        juce::MemoryBlock now;
+        VESK_FUZZ_CHECK (f.settingsFile.loadFileAsData (now) && now == juce::MemoryBlock (data + 1, size - 1),
+                         "the first query changed the settings file");
+    }
+    VESK_FUZZ_CHECK (noFile || f.settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles) == 1,
+                     "the first query left another file beside the settings file");
 
     // Two clicks: away from the loaded language and back.
     for (const bool nowEnglish : { ! english, english })
