@@ -10,8 +10,8 @@ std::atomic<int> languageSetting { -1 };
 
 namespace
 {
-    /** True when every byte sequence is well-formed UTF-8: a lead byte C2..F4 followed by
-        exactly its number of continuation bytes, nothing else above 7F. */
+    /** True when the bytes are well-formed UTF-8 (RFC 3629): no stray continuation byte, no
+        sequence cut short, no overlong form, nothing beyond U+10FFFF. */
     bool isWellFormedUtf8 (const juce::uint8* bytes, size_t size)
     {
         for (size_t i = 0; i < size;)
@@ -21,11 +21,15 @@ namespace
             if (lead < 0x80)
                 continue;
 
-            const size_t extra = lead >= 0xc2 && lead <= 0xdf ? 1
-                               : lead >= 0xe0 && lead <= 0xef ? 2
-                               : lead >= 0xf0 && lead <= 0xf4 ? 3 : 0;
+            size_t extra = 0;
+            juce::uint8 low = 0x80, high = 0xbf;   // the range of the byte after the lead
 
-            if (extra == 0 || size - i < extra)
+            if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; }
+            else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; low = lead == 0xe0 ? 0xa0 : 0x80; }
+            else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; low = lead == 0xf0 ? 0x90 : 0x80; high = lead == 0xf4 ? 0x8f : 0xbf; }
+            else                                   { return false; }
+
+            if (size - i < extra || bytes[i] < low || bytes[i] > high)
                 return false;
 
             for (const auto end = i + extra; i < end; ++i)
@@ -36,15 +40,15 @@ namespace
         return true;
     }
 
-    /** Whether the framework can read this file without running off the end of its text.
+    /** Whether the framework can read this file without running off the end of a buffer.
 
-        The framework tries its binary forms first (a file that starts with "PROP" or "CPRP"),
-        which read lengths and strings defensively. Any other file it parses as XML straight
-        from the bytes, stepping over multi-byte characters by their lead byte without looking
-        at what follows: a lead byte near the end of the text, or one without its continuation
-        bytes, carries the parser past the end of its buffer. It first reads only the first
-        8192 bytes to check the root element, so a character cut at that point does the same.
-        Files with a UTF-16 byte-order mark are converted to a string first and are safe. */
+        The framework takes the keys and values of its binary forms (a file that starts with
+        "PROP", or "CPRP" and then gzip data) as raw bytes, and parses any other file as XML
+        straight from its bytes; in both cases it steps over multi-byte characters by their
+        lead byte without checking what follows, so bytes that are not well-formed UTF-8 carry
+        it past the end of the text or of the string it copies them into. Its XML reader first
+        looks at only the first 8192 bytes, so a character cut at that point does the same.
+        A file with a UTF-16 byte-order mark is converted to a string first and is safe. */
     bool frameworkReadsSafely (const juce::File& file)
     {
         if (! file.existsAsFile())
@@ -54,20 +58,40 @@ namespace
         if (! file.loadFileAsData (data))
             return true;   // nothing the framework can read either
 
-        const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-        const auto size = data.getSize();
-        const auto startsWith = [&] (std::initializer_list<juce::uint8> prefix)
+        const auto startsWith = [] (const juce::MemoryBlock& block, std::initializer_list<juce::uint8> prefix)
         {
-            return size >= prefix.size() && std::equal (prefix.begin(), prefix.end(), bytes);
+            return block.getSize() >= prefix.size()
+                    && std::equal (prefix.begin(), prefix.end(), static_cast<const juce::uint8*> (block.getData()));
         };
 
-        if (startsWith ({ 'P', 'R', 'O', 'P' }) || startsWith ({ 'C', 'P', 'R', 'P' })
-             || startsWith ({ 0xfe, 0xff }) || startsWith ({ 0xff, 0xfe }))
+        // The binary forms: a count of entries (after the form's mark), then the strings.
+        const auto stringsAreWellFormed = [] (const juce::MemoryBlock& block, size_t stringsStart)
+        {
+            return block.getSize() <= stringsStart
+                    || isWellFormedUtf8 (static_cast<const juce::uint8*> (block.getData()) + stringsStart,
+                                         block.getSize() - stringsStart);
+        };
+
+        if (startsWith (data, { 'P', 'R', 'O', 'P' }))
+            return stringsAreWellFormed (data, 8);
+
+        if (startsWith (data, { 'C', 'P', 'R', 'P' }))
+        {
+            juce::MemoryInputStream compressed (data, false);
+            compressed.skipNextBytes (4);
+            juce::GZIPDecompressorInputStream gzip (compressed);
+            juce::MemoryBlock expanded;
+            juce::MemoryOutputStream (expanded, false).writeFromInputStream (gzip, -1);
+            return stringsAreWellFormed (expanded, 4);
+        }
+
+        if (startsWith (data, { 0xfe, 0xff }) || startsWith (data, { 0xff, 0xfe }))
             return true;
 
         constexpr size_t headerBytes = 8192;
-        return isWellFormedUtf8 (bytes, size)
-                && (size <= headerBytes || (bytes[headerBytes] & 0xc0) != 0x80);
+        const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+        return isWellFormedUtf8 (bytes, data.getSize())
+                && (data.getSize() <= headerBytes || (bytes[headerBytes] & 0xc0) != 0x80);
     }
 }
 

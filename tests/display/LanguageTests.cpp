@@ -260,6 +260,17 @@ TEST_F (LanguageTest, FileTheFrameworkCannotReadSafelyCountsAsUnreadable)
         return head + std::string (accentAt - head.size(), 'x') + "\xc3\xa9\"/></PROPERTIES>";
     };
 
+    // The framework's binary form: "PROP", the number of entries, then keys and values.
+    const auto binaryFile = [] (std::initializer_list<std::string> strings)
+    {
+        std::string bytes ("PROP");
+        const auto count = static_cast<int> (strings.size() / 2);
+        bytes.append (reinterpret_cast<const char*> (&count), sizeof (count));   // little-endian
+        for (const auto& text : strings)
+            bytes += text + '\0';
+        return bytes;
+    };
+
     struct Case
     {
         const char* what;
@@ -275,6 +286,9 @@ TEST_F (LanguageTest, FileTheFrameworkCannotReadSafelyCountsAsUnreadable)
         { "lead byte as the last byte",          englishFile + "\xf0", false },
         { "character cut at byte 8192",          withLongValue (8191), false },
         { "character ending at byte 8192",       withLongValue (8190), true },
+        { "overlong form of a slash",            englishFile + "<!-- \xc0\xaf -->", false },
+        { "binary form",                         binaryFile ({ "lang", "1", "name", "espa\xc3\xb1ol" }), true },
+        { "binary form, a key that is no UTF-8", binaryFile ({ "lang", "1", "\xe0\x80\x80", "x" }), false },
     };
 
     for (const auto& c : cases)

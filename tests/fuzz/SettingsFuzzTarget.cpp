@@ -24,6 +24,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -220,7 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (! noFile)
     {
         juce::MemoryBlock now;
-        VESK_FUZZ_CHECK (f.settingsFile.loadFileAsData (now) && now == juce::MemoryBlock (data + 1, size - 1),
+        const bool loaded = f.settingsFile.loadFileAsData (now);
+        VESK_FUZZ_CHECK (loaded && now.getSize() == size - 1
+                             && std::equal (data + 1, data + size, static_cast<const uint8_t*> (now.getData())),
                          "the first query changed the settings file");
     }
     VESK_FUZZ_CHECK (noFile || f.settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles) == 1,
