@@ -90,8 +90,29 @@ namespace
 
         constexpr size_t headerBytes = 8192;
         const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-        return isWellFormedUtf8 (bytes, data.getSize())
-                && (data.getSize() <= headerBytes || (bytes[headerBytes] & 0xc0) != 0x80);
+        const auto size = data.getSize();
+
+        if (! isWellFormedUtf8 (bytes, size) || (size > headerBytes && (bytes[headerBytes] & 0xc0) == 0x80))
+            return false;
+
+        // The XML reader never gets past a processing instruction ("<?...?>") inside an element
+        // that is followed by text: it skips the instruction, steps back to take the text with its
+        // leading blanks, meets the instruction again, and loops for ever. A settings file needs
+        // none beyond the XML declaration at its very start, so any other one is refused.
+        const auto instructionAt = [&] (size_t i) { return i + 1 < size && bytes[i] == '<' && bytes[i + 1] == '?'; };
+        size_t i = startsWith (data, { 0xef, 0xbb, 0xbf }) ? 3 : 0;
+
+        while (i < size && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+            ++i;
+
+        if (instructionAt (i))
+            i += 2;
+
+        for (; i < size; ++i)
+            if (instructionAt (i))
+                return false;
+
+        return true;
     }
 }
 

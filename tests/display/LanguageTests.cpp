@@ -287,6 +287,9 @@ TEST_F (LanguageTest, FileTheFrameworkCannotReadSafelyCountsAsUnreadable)
         { "character cut at byte 8192",          withLongValue (8191), false },
         { "character ending at byte 8192",       withLongValue (8190), true },
         { "overlong form of a slash",            englishFile + "<!-- \xc0\xaf -->", false },
+        { "instruction and text in an element",  "<PROPERTIES><VALUE name=\"lang\" val=\"1\"/><?x?>text</PROPERTIES>", false },
+        { "declaration after blanks",            "\n  " + englishFile, true },
+        { "byte-order mark and declaration",     "\xef\xbb\xbf" + englishFile, true },
         { "binary form",                         binaryFile ({ "lang", "1", "name", "espa\xc3\xb1ol" }), true },
         { "binary form, a key that is no UTF-8", binaryFile ({ "lang", "1", "\xe0\x80\x80", "x" }), false },
     };
