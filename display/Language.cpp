@@ -48,7 +48,7 @@ namespace
         lead byte without checking what follows, so bytes that are not well-formed UTF-8 carry
         it past the end of the text or of the string it copies them into. Its XML reader first
         looks at only the first 8192 bytes, so a character cut at that point does the same.
-        A file with a UTF-16 byte-order mark is converted to a string first and is safe. */
+        A file with a UTF-16 byte-order mark is converted to a string first. */
     bool frameworkReadsSafely (const juce::File& file)
     {
         if (! file.existsAsFile())
@@ -85,34 +85,24 @@ namespace
             return stringsAreWellFormed (expanded, 4);
         }
 
-        if (startsWith (data, { 0xfe, 0xff }) || startsWith (data, { 0xff, 0xfe }))
-            return true;
+        // Text: UTF-16 with its byte-order mark (converted to a string before parsing), or else
+        // UTF-8, which the reader walks in place.
+        if (! (startsWith (data, { 0xfe, 0xff }) || startsWith (data, { 0xff, 0xfe })))
+        {
+            constexpr size_t headerBytes = 8192;
+            const auto* bytes = static_cast<const juce::uint8*> (data.getData());
 
-        constexpr size_t headerBytes = 8192;
-        const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-        const auto size = data.getSize();
-
-        if (! isWellFormedUtf8 (bytes, size) || (size > headerBytes && (bytes[headerBytes] & 0xc0) == 0x80))
-            return false;
+            if (! isWellFormedUtf8 (bytes, data.getSize())
+                 || (data.getSize() > headerBytes && (bytes[headerBytes] & 0xc0) == 0x80))
+                return false;
+        }
 
         // The XML reader never gets past a processing instruction ("<?...?>") inside an element
         // that is followed by text: it skips the instruction, steps back to take the text with its
         // leading blanks, meets the instruction again, and loops for ever. A settings file needs
-        // none beyond the XML declaration at its very start, so any other one is refused.
-        const auto instructionAt = [&] (size_t i) { return i + 1 < size && bytes[i] == '<' && bytes[i + 1] == '?'; };
-        size_t i = startsWith (data, { 0xef, 0xbb, 0xbf }) ? 3 : 0;
-
-        while (i < size && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
-            ++i;
-
-        if (instructionAt (i))
-            i += 2;
-
-        for (; i < size; ++i)
-            if (instructionAt (i))
-                return false;
-
-        return true;
+        // none beyond the XML declaration at its start, so any other one is refused.
+        const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize()).trimStart();
+        return ! text.substring (text.startsWith ("<?") ? 2 : 0).contains ("<?");
     }
 }
 

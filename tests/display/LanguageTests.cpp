@@ -271,6 +271,17 @@ TEST_F (LanguageTest, FileTheFrameworkCannotReadSafelyCountsAsUnreadable)
         return bytes;
     };
 
+    // UTF-16, little-endian, with its byte-order mark, of ASCII text.
+    const auto utf16 = [] (const std::string& ascii)
+    {
+        std::string bytes ("\xff\xfe");
+        for (const char c : ascii)
+            bytes += std::string { c, '\0' };
+        return bytes;
+    };
+
+    const std::string instructionInElement = "<PROPERTIES><VALUE name=\"lang\" val=\"1\"/><?x?>text</PROPERTIES>";
+
     struct Case
     {
         const char* what;
@@ -287,7 +298,9 @@ TEST_F (LanguageTest, FileTheFrameworkCannotReadSafelyCountsAsUnreadable)
         { "character cut at byte 8192",          withLongValue (8191), false },
         { "character ending at byte 8192",       withLongValue (8190), true },
         { "overlong form of a slash",            englishFile + "<!-- \xc0\xaf -->", false },
-        { "instruction and text in an element",  "<PROPERTIES><VALUE name=\"lang\" val=\"1\"/><?x?>text</PROPERTIES>", false },
+        { "instruction and text in an element",  instructionInElement, false },
+        { "the same in UTF-16",                  utf16 (instructionInElement), false },
+        { "UTF-16",                              utf16 (englishFile), true },
         { "declaration after blanks",            "\n  " + englishFile, true },
         { "byte-order mark and declaration",     "\xef\xbb\xbf" + englishFile, true },
         { "binary form",                         binaryFile ({ "lang", "1", "name", "espa\xc3\xb1ol" }), true },
