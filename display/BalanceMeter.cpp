@@ -30,7 +30,7 @@ void VeskEditor::paintBalance (juce::Graphics& g, juce::Rectangle<int> area)
     g.setFont (ui::boldFont (11.0f));
     g.drawText ("BALANCE L / R", header.toFloat(), juce::Justification::centredLeft, true);
 
-    g.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain)));
+    g.setFont (ui::monoFont (14.0f));
 
     if (isLoudEnough (slow, slow))
     {
@@ -71,7 +71,7 @@ void VeskEditor::paintBalance (juce::Graphics& g, juce::Rectangle<int> area)
     }
 
     g.setColour (ui::Palette::textDim);
-    g.setFont (juce::Font (juce::FontOptions (juce::String(), 10.0f, juce::Font::plain)));
+    g.setFont (ui::plainFont (10.0f));
     g.drawText ("L 12", scale.toFloat(), juce::Justification::centredLeft, true);
     g.drawText ("0", scale.toFloat(), juce::Justification::centred, true);
     g.drawText ("R 12", scale.toFloat(), juce::Justification::centredRight, true);

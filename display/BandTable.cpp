@@ -22,16 +22,6 @@ TableColumns splitColumns (juce::Rectangle<int> line, int nameWidth)
     columns.loss = line;
     return columns;
 }
-
-juce::Font plainFont (float height)
-{
-    return juce::Font (juce::FontOptions (juce::String(), height, juce::Font::plain));
-}
-
-juce::Font figureFont()
-{
-    return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), 13.0f, juce::Font::plain));
-}
 } // namespace
 
 void VeskEditor::paintBandTable (juce::Graphics& g, juce::Rectangle<int> area)
@@ -78,7 +68,7 @@ void VeskEditor::paintBandTable (juce::Graphics& g, juce::Rectangle<int> area)
         g.drawText (name, nameColumn.toFloat(), juce::Justification::centredLeft, true);
 
         // The range label follows the name when both fit in the name column.
-        const auto rangeFont = plainFont (11.0f);
+        const auto rangeFont = ui::plainFont (11.0f);
         const auto range = bandRange (band);
         g.setColour (ui::Palette::textDim);
         g.setFont (rangeFont);
@@ -117,7 +107,7 @@ void VeskEditor::paintBandTable (juce::Graphics& g, juce::Rectangle<int> area)
             }
         }
 
-        g.setFont (figureFont());
+        g.setFont (ui::monoFont (13.0f));
 
         if (showFigures)
         {

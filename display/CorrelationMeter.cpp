@@ -38,7 +38,7 @@ void VeskEditor::paintCorrelation (juce::Graphics& g, juce::Rectangle<int> area,
     g.setFont (ui::boldFont (11.0f));
     g.drawText (title, headerRow.toFloat(), juce::Justification::centredLeft, true);
 
-    g.setFont (juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), 14.0f, juce::Font::plain)));
+    g.setFont (ui::monoFont (14.0f));
 
     if (isLoudEnough (slow, slowTotal))
     {

@@ -49,7 +49,7 @@ void VeskEditor::paint (juce::Graphics& g)
     g.fillRect (juce::Rectangle<int> (0, height - footerHeight, width, footerHeight));
 
     g.setColour (ui::Palette::textDim);
-    g.setFont (juce::Font (juce::FontOptions (juce::String(), 12.0f, juce::Font::plain)));
+    g.setFont (ui::plainFont (12.0f));
     g.drawText (isEnglish()
                     ? juce::String::fromUTF8 ("Needles and bars: 300 ms \xc2\xb7 figures: 3 s average \xc2\xb7 audio passes untouched")
                     : juce::String::fromUTF8 ("Agujas y barras: 300 ms \xc2\xb7 cifras: media de 3 s \xc2\xb7 el audio pasa intacto"),

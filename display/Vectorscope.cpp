@@ -8,11 +8,6 @@
 
 namespace
 {
-juce::Font plainFont (float height)
-{
-    return juce::Font (juce::FontOptions (juce::String(), height, juce::Font::plain));
-}
-
 /** The zoom read-out: whole decibels, with a plus sign for zero and above. */
 juce::String zoomText (float zoom)
 {
@@ -72,7 +67,7 @@ void VeskEditor::paintVectorscope (juce::Graphics& g)
 
     const juce::Rectangle<int> titleBox (x + 8, y + 6, std::max (0, w - 16), std::max (0, h - 12));
 
-    g.setFont (plainFont (11.0f));
+    g.setFont (ui::plainFont (11.0f));
     g.drawText (isEnglish() ? "VECTORSCOPE" : "VECTORSCOPIO",
                 titleBox.toFloat(), juce::Justification::bottomLeft, true);
 

@@ -10,6 +10,16 @@ juce::Font boldFont (float height)
     return juce::Font (juce::FontOptions (juce::String(), "Bold", height));
 }
 
+juce::Font plainFont (float height)
+{
+    return juce::Font (juce::FontOptions (juce::String(), height, juce::Font::plain));
+}
+
+juce::Font monoFont (float height)
+{
+    return juce::Font (juce::FontOptions (juce::Font::getDefaultMonospacedFontName(), height, juce::Font::plain));
+}
+
 ZivadizeLookAndFeel::ZivadizeLookAndFeel()
 {
     setColour (juce::ResizableWindow::backgroundColourId,            Palette::background);
@@ -151,7 +161,7 @@ void ZivadizeLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& te
     g.fillAll (Palette::line);
 
     g.setColour (Palette::text);
-    g.setFont (juce::Font (juce::FontOptions (juce::String(), 13.0f, juce::Font::plain)));
+    g.setFont (plainFont (13.0f));
     g.drawFittedText (text, 8, 4, juce::jmax (0, width - 16), juce::jmax (0, height - 8),
                       juce::Justification::centredLeft, 4);
 }

@@ -22,6 +22,12 @@ struct Palette
 /** The bold font of titles, labels and button texts, at the given height in pixels. */
 juce::Font boldFont (float height);
 
+/** The plain font of small labels, the footer and tooltips. */
+juce::Font plainFont (float height);
+
+/** The monospaced font of the figures, so that digits line up as they change. */
+juce::Font monoFont (float height);
+
 class ZivadizeLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
