@@ -435,7 +435,7 @@ double StereoAnalyser::effectiveSampleRate (double hostRate) noexcept
 
 double StereoAnalyser::upperCrossover (double fs) noexcept
 {
-    return std::min (fs * 0.45, 6000.0);
+    return limitedCutoff (6000.0, fs);
 }
 
 double StereoAnalyser::limitedCutoff (double cutoffHz, double fs) noexcept
@@ -448,7 +448,7 @@ void StereoAnalyser::prepare (double sampleRate) noexcept
     const double fs = effectiveSampleRate (sampleRate);
     const double cutoff1k = limitedCutoff (1000.0, fs);
     const double cutoff150 = limitedCutoff (150.0, fs);
-    const double cutoffHigh = limitedCutoff (upperCrossover (fs), fs);
+    const double cutoffHigh = upperCrossover (fs);
 
     for (size_t channel = 0; channel < 2; ++channel)
     {
