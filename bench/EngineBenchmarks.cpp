@@ -3,6 +3,7 @@
 
 #include "BenchInput.h"
 #include "JuceDspReference.h"
+#include "ProcessorSetup.h"
 #include "ScalarReference.h"
 #include "VeskAudioProcessor.h"
 
@@ -28,12 +29,7 @@ namespace
         auto processor = std::make_unique<VeskAudioProcessor>();
 
         if (mono)
-        {
-            juce::AudioProcessor::BusesLayout layout;
-            layout.inputBuses.add (juce::AudioChannelSet::mono());
-            layout.outputBuses.add (juce::AudioChannelSet::mono());
-            processor->setBusesLayout (layout);
-        }
+            processorSetup::setMatchingLayout (*processor, true);
 
         processor->prepareToPlay (sampleRate, blockSize);
         return processor;

@@ -13,6 +13,7 @@
 //    drained is finite and formed from the measured (cleaned) samples, oldest first.
 
 #include "FuzzCheck.h"
+#include "ProcessorSetup.h"
 
 #include "VeskAudioProcessor.h"
 
@@ -270,15 +271,6 @@ namespace
     {
         return std::isfinite (x) && std::fpclassify (x) != FP_SUBNORMAL ? static_cast<double> (x) : 0.0;
     }
-
-    bool setLayout (VeskAudioProcessor& processor, bool mono)
-    {
-        const auto set = mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        return processor.setBusesLayout (layout);
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
@@ -291,7 +283,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto processor = std::make_unique<VeskAudioProcessor>();
     auto& analyser = processor->analyser;
 
-    VESK_FUZZ_CHECK (setLayout (*processor, (flags & 1) != 0), "a mono or stereo layout must be accepted");
+    VESK_FUZZ_CHECK (processorSetup::setMatchingLayout (*processor, (flags & 1) != 0), "a mono or stereo layout must be accepted");
 
     juce::AudioBuffer<float> buffer (numChannels, maxBlockSize);
     juce::AudioBuffer<float> original (numChannels, maxBlockSize);
@@ -311,11 +303,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         {
             // Between activations a host may change the layout, then prepares again.
             if ((op & 0x10) != 0)
-                VESK_FUZZ_CHECK (setLayout (*processor, (op & 0x20) != 0), "layout change refused");
+                VESK_FUZZ_CHECK (processorSetup::setMatchingLayout (*processor, (op & 0x20) != 0), "layout change refused");
 
             const double rate = pickSampleRate (in);
-            processor->setRateAndBufferSizeDetails (rate, maxBlockSize);
-            processor->prepareToPlay (rate, maxBlockSize);
+            processorSetup::prepareAsHost (*processor, rate, maxBlockSize);
             prepared = true;
 
             const auto after = loadReadings (analyser);

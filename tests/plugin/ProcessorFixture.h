@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessorSetup.h"
 #include "VeskAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -134,14 +135,7 @@ namespace fixture
         return true;
     }
 
-    inline juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& in,
-                                                        const juce::AudioChannelSet& out)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        return layout;
-    }
+    using processorSetup::makeLayout;
 
     /** A processor in the state a host leaves it in: constructed, then prepared. */
     struct PreparedProcessor
@@ -153,8 +147,7 @@ namespace fixture
 
         void prepare (double sampleRate, int blockSize = 512)
         {
-            processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-            processor->prepareToPlay (sampleRate, blockSize);
+            processorSetup::prepareAsHost (*processor, sampleRate, blockSize);
         }
 
         void process (juce::AudioBuffer<float>& buffer)

@@ -10,6 +10,7 @@
 // the normal build it is a short smoke run of the same schedule.
 
 #include "Language.h"
+#include "ProcessorSetup.h"
 #include "VeskAudioProcessor.h"
 #include "VeskEditor.h"
 
@@ -50,15 +51,6 @@ namespace
                 return seconds;
 
         return 3.0;
-    }
-
-    bool setLayout (VeskAudioProcessor& processor, bool mono)
-    {
-        const auto set = mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        return processor.setBusesLayout (layout);
     }
 
     /** The host's audio thread: processes blocks of a moving stereo signal until told to stop,
@@ -210,9 +202,8 @@ namespace
 TEST (TwoThreadRun, TicksAndPaintsWhileTheAudioThreadProcessesWithPreparesInBetween)
 {
     VeskAudioProcessor processor;
-    ASSERT_TRUE (setLayout (processor, false));
-    processor.setRateAndBufferSizeDetails (48000.0, 1024);
-    processor.prepareToPlay (48000.0, 1024);
+    ASSERT_TRUE (processorSetup::setMatchingLayout (processor, false));
+    processorSetup::prepareAsHost (processor, 48000.0, 1024);
 
     // As the client does: the editor comes from createEditorIfNeeded on the message thread.
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
@@ -250,9 +241,8 @@ TEST (TwoThreadRun, TicksAndPaintsWhileTheAudioThreadProcessesWithPreparesInBetw
                 // A host stops processing, (re)activates with new settings, and resumes.
                 audio.stopProcessing();
                 const double rate = rates[static_cast<size_t> (prepares) % rates.size()];
-                EXPECT_TRUE (setLayout (processor, prepares % 3 == 1));
-                processor.setRateAndBufferSizeDetails (rate, 1024);
-                processor.prepareToPlay (rate, 1024);
+                EXPECT_TRUE (processorSetup::setMatchingLayout (processor, prepares % 3 == 1));
+                processorSetup::prepareAsHost (processor, rate, 1024);
                 ++prepares;
                 audio.resume();
                 nextPrepare = Clock::now() + std::chrono::milliseconds (250);
@@ -276,9 +266,8 @@ TEST (TwoThreadRun, TicksAndPaintsWhileTheAudioThreadProcessesWithPreparesInBetw
 TEST (TwoThreadRun, TheFrameworkDrivesTheEditorInAWindowWhileAudioRuns)
 {
     VeskAudioProcessor processor;
-    ASSERT_TRUE (setLayout (processor, false));
-    processor.setRateAndBufferSizeDetails (44100.0, 1024);
-    processor.prepareToPlay (44100.0, 1024);
+    ASSERT_TRUE (processorSetup::setMatchingLayout (processor, false));
+    processorSetup::prepareAsHost (processor, 44100.0, 1024);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
