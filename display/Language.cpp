@@ -40,6 +40,49 @@ namespace
         return true;
     }
 
+    /** True when the text holds a processing instruction ("<?...?>") past an XML declaration at
+        its start. The framework's XML reader never gets past one inside an element that is
+        followed by text: it skips the instruction, steps back to take the text with its leading
+        blanks, meets the instruction again, and loops for ever. Settings need none, so any
+        such instruction is refused. */
+    bool holdsInstruction (const juce::String& text)
+    {
+        const auto trimmed = text.trimStart();
+        return trimmed.substring (trimmed.startsWith ("<?") ? 2 : 0).contains ("<?");
+    }
+
+    /** Whether the framework can write this element as the single line of text it keeps as a
+        setting's value (it does so for a value stored as XML whenever it reads the file).
+
+        Its writer puts an element that follows text, and everything inside it, on lines of
+        their own; in the single-line form it has no line break to write there and passes a
+        null pointer on. Such an element is safe only where it would write no line break: its
+        children that are elements each follow text, its last child is text, and it has at
+        most one attribute (a longer list is wrapped; one attribute never is). */
+    bool writesOnOneLine (const juce::XmlElement& element, bool onLinesOfItsOwn)
+    {
+        if (onLinesOfItsOwn && element.getNumAttributes() > 1)
+            return false;
+
+        bool afterText = false;
+
+        for (auto* child : element.getChildIterator())
+        {
+            if (child->isTextElement())
+            {
+                afterText = true;
+                continue;
+            }
+
+            if ((onLinesOfItsOwn && ! afterText) || ! writesOnOneLine (*child, afterText))
+                return false;
+
+            afterText = false;
+        }
+
+        return ! onLinesOfItsOwn || element.getFirstChildElement() == nullptr || afterText;
+    }
+
     /** Whether the framework can read this file without running off the end of a buffer.
 
         The framework takes the keys and values of its binary forms (a file that starts with
@@ -97,13 +140,29 @@ namespace
                 return false;
         }
 
-        // The XML reader never gets past a processing instruction ("<?...?>") inside an element
-        // that is followed by text: it skips the instruction, steps back to take the text with its
-        // leading blanks, meets the instruction again, and loops for ever. A settings file needs
-        // none beyond the XML declaration at its start, so any other one is refused.
-        const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize()).trimStart();
-        return ! text.substring (text.startsWith ("<?") ? 2 : 0).contains ("<?");
+        const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+
+        if (holdsInstruction (text))
+            return false;
+
+        // With the checks above the text parses safely; the framework then turns each value held
+        // as XML back into text, which must be possible on one line.
+        if (const auto properties = juce::parseXMLIfTagMatches (text, "PROPERTIES"))
+            for (auto* value : properties->getChildWithTagNameIterator ("VALUE"))
+                if (auto* content = value->getFirstChildElement(); content != nullptr && ! writesOnOneLine (*content, false))
+                    return false;
+
+        return true;
     }
+}
+
+bool frameworkStoresReadably (const juce::String& value)
+{
+    if (holdsInstruction (value))
+        return false;
+
+    const auto xml = juce::parseXML (value);
+    return xml == nullptr || writesOnOneLine (*xml, false);
 }
 
 std::unique_ptr<juce::PropertiesFile> openSettings()

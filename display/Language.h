@@ -13,3 +13,7 @@ bool isEnglish();
 
 /** Opens the per-user settings file. Never empty; the caller owns it and releases it at once. */
 std::unique_ptr<juce::PropertiesFile> openSettings();
+
+/** False for a setting's value that the framework, when saving, would turn into XML it cannot
+    parse or cannot read back from the file. */
+bool frameworkStoresReadably (const juce::String& value);

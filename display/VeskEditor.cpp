@@ -88,6 +88,15 @@ void VeskEditor::toggleLanguage()
 
     {
         const auto settings = openSettings();
+
+        // A value the framework cannot store readably is left out, so that the file stays one
+        // that the next start can read.
+        const auto keys = settings->getAllProperties().getAllKeys();
+
+        for (const auto& key : keys)
+            if (! frameworkStoresReadably (settings->getValue (key)))
+                settings->removeValue (key);
+
         settings->setValue ("lang", juce::var (chosen));
         settings->saveIfNeeded();
     }

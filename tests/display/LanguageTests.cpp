@@ -282,6 +282,12 @@ TEST_F (LanguageTest, FileTheFrameworkCannotReadSafelyCountsAsUnreadable)
 
     const std::string instructionInElement = "<PROPERTIES><VALUE name=\"lang\" val=\"1\"/><?x?>text</PROPERTIES>";
 
+    // A value held as XML, which the framework turns back into one line of text when it reads it.
+    const auto withXmlValue = [] (const std::string& content)
+    {
+        return "<PROPERTIES><VALUE name=\"lang\" val=\"1\"/><VALUE name=\"v\">" + content + "</VALUE></PROPERTIES>";
+    };
+
     struct Case
     {
         const char* what;
@@ -305,6 +311,11 @@ TEST_F (LanguageTest, FileTheFrameworkCannotReadSafelyCountsAsUnreadable)
         { "byte-order mark and declaration",     "\xef\xbb\xbf" + englishFile, true },
         { "binary form",                         binaryFile ({ "lang", "1", "name", "espa\xc3\xb1ol" }), true },
         { "binary form, a key that is no UTF-8", binaryFile ({ "lang", "1", "\xe0\x80\x80", "x" }), false },
+        { "XML value of nested elements",        withXmlValue ("<a x=\"1\" y=\"2\"><b><c/></b>t</a>"), true },
+        { "XML value, text around an element",   withXmlValue ("<a>t<b x=\"1\">u</b>v<c/></a>"), true },
+        { "element after text holding one",      withXmlValue ("<a>t<b><c/></b></a>"), false },
+        { "element after text ending in one",    withXmlValue ("<a>t<b>u<c/></b></a>"), false },
+        { "element after text, two attributes",  withXmlValue ("<a>t<b x=\"1\" y=\"2\"/></a>"), false },
     };
 
     for (const auto& c : cases)
@@ -401,6 +412,38 @@ TEST_F (ToggleTest, ClickReplacesAFileTheFrameworkCannotReadSafely)
 
     EXPECT_FALSE (isEnglish());
     EXPECT_EQ (readSettings(), (std::map<juce::String, juce::String> { { "lang", "0" } }));
+}
+
+// The framework stores a value that parses as XML as an element of the file. A value whose element
+// it could not turn back into text, or whose parsing never ends, is left out instead of making the
+// file unreadable (or the click hang); every other key stays.
+TEST_F (ToggleTest, ClickLeavesOutValuesTheFrameworkCannotStoreReadably)
+{
+    const auto escaped = [] (const char* text)
+    {
+        return juce::String (text).replace ("<", "&lt;").replace (">", "&gt;").replace ("\"", "&quot;");
+    };
+    writeSettings (settingsXml ({ { "lang", "0" },
+                                  { "plain", "dark sand" },
+                                  { "tree", escaped ("<a>t<b x=\"1\">u</b>v</a>") },
+                                  { "cut", escaped ("<a>t<b><c/></b></a>") },
+                                  { "endless", escaped ("<a><?x?>text</a>") } }));
+    languageSetting.store (-1);
+    ASSERT_FALSE (isEnglish());   // the file is read: its "0" says Spanish (the locale is English)
+
+    EXPECT_FALSE (frameworkStoresReadably ("<a>t<b><c/></b></a>"));
+    EXPECT_FALSE (frameworkStoresReadably ("<a><?x?>text</a>"));
+    EXPECT_TRUE (frameworkStoresReadably ("<?xml version=\"1.0\"?><a>t<b x=\"1\">u</b>v</a>"));
+    EXPECT_TRUE (frameworkStoresReadably ("dark sand"));
+
+    click (ed());
+
+    EXPECT_TRUE (isEnglish());
+    const auto stored = openSettings()->getAllProperties();
+    EXPECT_EQ (stored.getAllKeys().joinIntoString (","), "lang,plain,tree");
+    EXPECT_EQ (stored["lang"], "1");
+    EXPECT_EQ (stored["plain"], "dark sand");
+    EXPECT_EQ (stored["tree"], "<a>t<b x=\"1\">u</b>v</a>");
 }
 
 TEST_F (ToggleTest, ClickFromAnUnexpectedValueStoresEnglish)

@@ -12,7 +12,8 @@
 //  - after each click the process answers the new language, the button names it, and the
 //    file is well-formed XML that holds "lang" with the new value and every other key the
 //    framework read from the fuzzed file, with the values the framework itself gives them
-//    when it writes and reads them back.
+//    when it writes and reads them back; only a value that the framework cannot store in a
+//    form it reads back is left out.
 //
 // The settings folder is redirected into a temporary folder for the whole run.
 
@@ -154,6 +155,9 @@ namespace
                          "lang is [%s], expected %s", after["lang"].toRawUTF8(), expectedLang);
 
         auto expected = before;
+        for (const auto& key : before.getAllKeys())
+            if (! frameworkStoresReadably (before[key]))
+                expected.remove (juce::StringRef (key));
         expected.set ("lang", expectedLang);
         const auto roundTrip = roundTripThroughTheFramework (expected, f.scratchFile);
 
