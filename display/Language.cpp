@@ -83,7 +83,8 @@ namespace
         return ! onLinesOfItsOwn || element.getFirstChildElement() == nullptr || afterText;
     }
 
-    /** Whether the framework can read this file without running off the end of a buffer.
+    /** Whether the framework can read this file without running off the end of a buffer,
+        looping for ever or crashing.
 
         The framework takes the keys and values of its binary forms (a file that starts with
         "PROP", or "CPRP" and then gzip data) as raw bytes, and parses any other file as XML
