@@ -214,9 +214,10 @@ TEST (BlockLoops, AutomaticIsTheFastestLoopThisMachineRuns)
 
 TEST (BlockLoops, EveryLoopMatchesTheScalarModelBitForBit)
 {
-    // Noise, then silence; stereo and mono; at three rates; with the block
-    // loop's floating-point mode (flush-to-zero, denormals-are-zero) and without.
-    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    // Noise, then silence; stereo and mono; at the usual rates and at low ones
+    // whose crossovers are limited; with the block loop's floating-point mode
+    // (flush-to-zero, denormals-are-zero) and without.
+    for (double fs : { 2000.0, 8000.0, 44100.0, 48000.0, 96000.0 })
     {
         const Signal signal = makeSignal (fs, 3.0, 1.5);
 

@@ -146,12 +146,17 @@ namespace reference
         void prepare (double hostRate)
         {
             const double fs = hostRate > 0.0 ? hostRate : 48000.0;
-            const double upper = fs * 0.45 < 6000.0 ? fs * 0.45 : 6000.0;
+
+            // No crossover above 0.45 of the rate, where its sections stop being stable.
+            const double limit = fs * 0.45;
+            const double cutoff1k  = limit < 1000.0 ? limit : 1000.0;
+            const double cutoff150 = limit < 150.0 ? limit : 150.0;
+            const double upper     = limit < 6000.0 ? limit : 6000.0;
 
             for (int ch = 0; ch < 2; ++ch)
             {
-                split1k[ch].design (fs, 1000.0);
-                split150[ch].design (fs, 150.0);
+                split1k[ch].design (fs, cutoff1k);
+                split150[ch].design (fs, cutoff150);
                 splitHigh[ch].design (fs, upper);
             }
 
