@@ -166,20 +166,36 @@ bool frameworkStoresReadably (const juce::String& value)
     return xml == nullptr || writesOnOneLine (*xml, false);
 }
 
+namespace
+{
+    juce::PropertiesFile::Options settingsOptions()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName          = "Vesk";
+        options.filenameSuffix           = ".settings";
+        options.folderName               = "Tobrevanesca";
+        options.osxLibrarySubFolder      = "Application Support";
+        options.commonToAllUsers         = false;
+        options.ignoreCaseOfKeyNames     = false;
+        options.doNotSave                = false;
+        options.millisecondsBeforeSaving = -1;   // never on its own: only an explicit save writes
+        options.storageFormat            = juce::PropertiesFile::storeAsXML;
+        options.processLock              = nullptr;
+        return options;
+    }
+}
+
+bool settingsMayBeWritten()
+{
+    // The framework saves through a new file that it renames over the old one, which would
+    // replace even a file its user made read-only.
+    const auto file = settingsFileFor (settingsOptions());
+    return ! file.existsAsFile() || file.hasWriteAccess();
+}
+
 std::unique_ptr<juce::PropertiesFile> openSettings()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName          = "Vesk";
-    options.filenameSuffix           = ".settings";
-    options.folderName               = "Tobrevanesca";
-    options.osxLibrarySubFolder      = "Application Support";
-    options.commonToAllUsers         = false;
-    options.ignoreCaseOfKeyNames     = false;
-    options.doNotSave                = false;
-    options.millisecondsBeforeSaving = -1;   // never on its own: only an explicit save writes
-    options.storageFormat            = juce::PropertiesFile::storeAsXML;
-    options.processLock              = nullptr;
-
+    const auto options = settingsOptions();
     const auto file = settingsFileFor (options);
 
     // The framework reads the file in the constructor. A file that it cannot read safely counts

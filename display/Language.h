@@ -11,6 +11,10 @@ extern std::atomic<int> languageSetting;
 /** True when the display speaks English. Loads the choice on first use. Message thread only. */
 bool isEnglish();
 
+/** False when the settings file exists and this process may not write it (the user made it
+    read-only, for example): it is then to be left exactly as it is. */
+bool settingsMayBeWritten();
+
 /** Opens the per-user settings file. Never empty; the caller owns it and releases it at once. */
 std::unique_ptr<juce::PropertiesFile> openSettings();
 

@@ -86,6 +86,8 @@ void VeskEditor::toggleLanguage()
     // the file below can be written.
     languageSetting.store (chosen);
 
+    // A file this process may not write keeps its old value, bytes and permissions.
+    if (settingsMayBeWritten())
     {
         const auto settings = openSettings();
 

@@ -5,6 +5,14 @@
 
 #include <map>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <grp.h>
+ #include <pwd.h>
+ #include <sys/stat.h>
+ #include <sys/wait.h>
+ #include <unistd.h>
+#endif
+
 using displaytest::EditorTest;
 using displaytest::ScopedEnvironmentVariable;
 using displaytest::settingsFile;
@@ -492,6 +500,89 @@ TEST_F (ToggleTest, ClickThatCannotWriteStillSwitchesThisProcess)
     click (ed());
     EXPECT_TRUE (isEnglish());
 }
+
+#if JUCE_LINUX || JUCE_BSD
+// The framework saves through a new file renamed over the old one, so without a check of its own a
+// click would replace a file its user made read-only. Root may write any file, so under root the
+// click runs in a child process that has become an unprivileged user owning the settings folder.
+TEST_F (ToggleTest, ReadOnlyFileKeepsItsValueWhileTheLanguageSwitches)
+{
+    const auto text = settingsXml ({ { "lang", "1" }, { "volume", "7" } });
+    writeSettings (text);
+    languageSetting.store (-1);
+    ASSERT_TRUE (isEnglish());
+
+    const auto file = settingsFile();
+    const auto path = file.getFullPathName().toStdString();
+    const bool asRoot = ::geteuid() == 0;
+    uid_t user = 65534;
+    gid_t group = 65534;
+
+    if (const auto* nobody = ::getpwnam ("nobody"))
+    {
+        user = nobody->pw_uid;
+        group = nobody->pw_gid;
+    }
+
+    if (asRoot)
+    {
+        // The settings folder and file belong to the unprivileged user; every folder above can be
+        // entered by anyone.
+        for (auto folder = file.getParentDirectory(); folder != displaytest::settingsRoot().getParentDirectory(); folder = folder.getParentDirectory())
+            ASSERT_EQ (::chmod (folder.getFullPathName().toRawUTF8(), 0755), 0);
+
+        ASSERT_EQ (::chown (file.getParentDirectory().getFullPathName().toRawUTF8(), user, group), 0);
+        ASSERT_EQ (::chown (path.c_str(), user, group), 0);
+    }
+
+    ASSERT_EQ (::chmod (path.c_str(), 0444), 0);
+
+    struct stat before {};
+    ASSERT_EQ (::stat (path.c_str(), &before), 0);
+
+    // What the click must do in the process that runs it: switch to Spanish and show it.
+    const auto clickSwitchesToSpanish = [this]
+    {
+        Inspector::languageButton (ed()).onClick();
+        return ! isEnglish() && languageSetting.load() == 0 && Inspector::languageButton (ed()).getButtonText() == "ES";
+    };
+
+    if (asRoot)
+    {
+        const auto child = ::fork();
+        ASSERT_GE (child, 0);
+
+        if (child == 0)
+        {
+            // Only plain exits from here: nothing of the test framework runs in the child.
+            if (::setgroups (0, nullptr) != 0 || ::setgid (group) != 0 || ::setuid (user) != 0 || ::geteuid() == 0)
+                ::_exit (2);
+
+            ::_exit (clickSwitchesToSpanish() ? 0 : 1);
+        }
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status));
+        EXPECT_EQ (WEXITSTATUS (status), 0) << "1: the click did not switch the language; 2: could not become an unprivileged user";
+    }
+    else
+    {
+        EXPECT_TRUE (clickSwitchesToSpanish());
+    }
+
+    // The file is the same file, with the same permissions and bytes.
+    struct stat after {};
+    ASSERT_EQ (::stat (path.c_str(), &after), 0);
+    EXPECT_EQ (after.st_ino, before.st_ino);
+    EXPECT_EQ (after.st_mode, before.st_mode);
+    EXPECT_EQ (after.st_mode & 07777, 0444u);
+    EXPECT_EQ (file.loadFileAsString(), text);
+    EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    ::chmod (path.c_str(), 0644);
+}
+#endif
 
 TEST_F (ToggleTest, TwoEditorsShareTheLanguage)
 {
