@@ -4,6 +4,9 @@ juce_add_binary_data(VeskBinaryData
     HEADER_NAME BinaryData.h
     NAMESPACE BinaryData
     SOURCES "${PROJECT_SOURCE_DIR}/resources/emblema_pequeno.svg")
+set_target_properties(VeskBinaryData PROPERTIES
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
 
 # The plug-in's own sources, shared by the module and by the tests that build
 # the processor and editor in-process.
@@ -50,3 +53,14 @@ target_link_libraries(VESK
 # Class identifiers follow the framework's own VST3 scheme: this plug-in
 # replaces no older plug-in, so nothing is derived from other formats.
 target_compile_definitions(VESK PUBLIC JUCE_VST3_CAN_REPLACE_VST2=0)
+
+# On Linux and the BSDs the module exports its three entry points and nothing more.
+# The framework already hides its own code; the version script also keeps the C++
+# library's instantiations and unique symbols inside, which would otherwise make
+# the loader keep the module mapped for the rest of the host's life. Windows and
+# macOS keep what the framework does there.
+if(UNIX AND NOT APPLE)
+    set(_vesk_exports "${CMAKE_CURRENT_LIST_DIR}/module-exports.map")
+    target_link_options(VESK_VST3 PRIVATE "LINKER:--version-script=${_vesk_exports}")
+    set_property(TARGET VESK_VST3 APPEND PROPERTY LINK_DEPENDS "${_vesk_exports}")
+endif()
