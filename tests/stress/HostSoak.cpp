@@ -9,6 +9,13 @@
 // scripts/test-sanitizers builds module and soak with AddressSanitizer (leaks included), so
 // a leak, a use after free or a crash anywhere on this road fails the run. In the normal
 // build it runs the same cycles without sanitizers.
+//
+// The run also counts the cycles after which the module left the address space. Once an
+// editor has drawn text, the framework's per-thread text-analysis cache on this thread has a
+// destructor inside the module, and the dynamic loader keeps a module with such destructors
+// pending mapped until that thread ends; so here, as in a host whose user-interface thread
+// lives as long as the host, the module stays mapped from the first editor view on. Unloading
+// without an editor is checked by the host-level tests.
 
 #include "MiniHost.h"
 
